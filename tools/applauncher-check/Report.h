@@ -41,6 +41,8 @@ struct Plan {
   std::vector<std::pair<std::string, std::string>> environment;
   std::optional<BinaryFacts> launcherBinary;  // unset unless a readable Mach-O file
   std::optional<BinaryFacts> libraryBinary;
+  // Every Mach-O file of the bundle, by its path, with what the checker read of it.
+  std::vector<std::pair<std::string, BinaryFacts>> bundleBinaries;
 };
 
 class Report {
