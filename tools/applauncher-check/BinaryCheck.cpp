@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "MachO.h"
+#include "MappedFile.h"
 #include "share/native/common/ErrorHandling.h"
-#include "share/native/common/InputFile.h"
 #include "share/native/common/tstrings.h"
 
 namespace {
-
-// A runtime library is a few MiB; a file beyond this is not read whole.
-constexpr std::size_t kMaxFileSize = 512 * 1024 * 1024;
 
 // What the runtime library looks up in the launcher: the names of the
 // launcher's export list (from its build), as Mach-O spells them.
@@ -62,32 +59,17 @@ const MachO::Slice* sliceFor(const MachO::File& file, const std::string& archite
   return nullptr;
 }
 
-// The file's bytes through the launcher's own reader, which refuses what is
-// no regular file; a file it cannot read is damage.
+// The file mapped, so that reading its header first costs nothing whatever
+// its size; a file the launcher's own rule refuses to open is damage.
 MachO::File readBinary(const std::string& path) {
-  MachO::File file;
   try {
-    InputFile in(path);
-    std::string bytes;
-    std::vector<char> chunk(64 * 1024);
-    do {
-      in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    } while (in && bytes.size() <= kMaxFileSize);
-    if (in.bad()) {
-      file.damage = "the file cannot be read to its end";
-      return file;
-    }
-    if (bytes.size() > kMaxFileSize) {
-      file.isMachO = true;
-      file.damage = "larger than 512 MiB, more than the checker reads";
-      return file;
-    }
-    return MachO::read(bytes);
+    const MappedFile mapped(path);
+    return MachO::read(mapped.bytes());
   } catch (const LxErrorBase& e) {
+    MachO::File file;
     file.damage = e.rawMessage();
+    return file;
   }
-  return file;
 }
 
 BinaryFacts factsOf(const MachO::File& file) {

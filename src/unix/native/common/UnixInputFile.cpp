@@ -9,6 +9,7 @@
 #include "share/native/common/ErrorHandling.h"
 #include "share/native/common/InputFile.h"
 #include "unix/native/common/OwnDescriptor.h"
+#include "unix/native/common/RegularFile.h"
 
 namespace {
 
@@ -23,22 +24,6 @@ std::string refusal(int result, const struct stat& info) {
          : S_ISREG(info.st_mode) ? std::string()
          : S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
                                  : "Not a regular file";
-}
-
-// Opening is a side effect of its own (it releases a writer blocked on a FIFO,
-// and acts on some devices), so the path is checked first; the descriptor is
-// checked again, as a file may be swapped in between. Non-blocking, so that
-// even then a FIFO without a writer cannot hang the launcher.
-int openRegularFile(const std::string& path) {
-  struct stat info;
-  std::string reason = refusal(stat(path.c_str(), &info), info);
-  if (!reason.empty()) LX_THROW("Error opening \"" << path << "\" file: " << reason);
-  const int fd = ownDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd < 0) LX_THROW_SYSTEM_ERROR("Error opening \"" << path << "\" file: ");
-  reason = refusal(fstat(fd, &info), info);
-  if (reason.empty()) return fd;
-  close(fd);
-  LX_THROW("Error opening \"" << path << "\" file: " << reason);
 }
 
 }  // namespace
@@ -66,6 +51,19 @@ class InputFile::Buffer : public std::streambuf {
   const int fd;
   char data[1 << 13];
 };
+
+// Non-blocking, so that even a FIFO swapped in cannot hang the launcher.
+int openRegularFile(const std::string& path) {
+  struct stat info;
+  std::string reason = refusal(stat(path.c_str(), &info), info);
+  if (!reason.empty()) LX_THROW("Error opening \"" << path << "\" file: " << reason);
+  const int fd = ownDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd < 0) LX_THROW_SYSTEM_ERROR("Error opening \"" << path << "\" file: ");
+  reason = refusal(fstat(fd, &info), info);
+  if (reason.empty()) return fd;
+  close(fd);
+  LX_THROW("Error opening \"" << path << "\" file: " << reason);
+}
 
 InputFile::InputFile(const std::string& path)
     : std::istream(nullptr), buffer(std::make_unique<Buffer>(path)) {
